@@ -29,6 +29,7 @@ private slots:
     void urlHostFromArguments();
     void setUrlHost_data();
     void setUrlHost();
+    void refusedHostKeepsCredentialsOutOfTheLog();
     void scaleDpi_data();
     void scaleDpi();
     void formattingHelpers();
@@ -200,6 +201,31 @@ void KStartupTest::setUrlHost()
         QCOMPARE(Config::URL_BASE, before);
     }
     Config::setUrlHost(Config::kDefaultUrlHost);
+}
+
+namespace {
+
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedMessages << message;
+}
+
+} // namespace
+
+void KStartupTest::refusedHostKeepsCredentialsOutOfTheLog()
+{
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const bool accepted = Config::setUrlHost(QStringLiteral("https://clerk:S3cretPw@studio.example.com"));
+    qInstallMessageHandler(previous);
+    QVERIFY(!accepted);
+    QVERIFY(!capturedMessages.isEmpty());
+    for (const QString &message : qAsConst(capturedMessages)) {
+        QVERIFY2(!message.contains(QLatin1String("S3cretPw")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("studio.example.com")), qPrintable(message));
+    }
 }
 
 void KStartupTest::scaleDpi_data()
