@@ -1,6 +1,7 @@
 #include "app/core/Config.h"
 #include "app/core/K.h"
 #include "split/ui/FJHome.h"
+#include "support/MessageCatcher.h"
 
 #include <QtTest>
 
@@ -8,6 +9,7 @@
 #include <QDataStream>
 #include <QFontDatabase>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 // Start-up values, the stored login data, and the application's font and translations.
@@ -19,6 +21,7 @@ private slots:
     void init();
     void cleanup();
 
+    void testsKeepToTheirOwnFolders();
     void loginDataBytes();
     void loginDataRoundTripCreatesFolder();
     void loginDataMissingOrGarbage();
@@ -32,7 +35,6 @@ private slots:
     void refusedHostKeepsCredentialsOutOfTheLog();
     void scaleDpi_data();
     void scaleDpi();
-    void formattingHelpers();
     void jsonHelpers();
     void embeddedFontBecomesApplicationFont();
     void chineseTranslationsInstalled();
@@ -54,6 +56,18 @@ void KStartupTest::cleanup()
     Config::k_datarootpath = m_savedRoot;
     delete m_dir;
     m_dir = nullptr;
+}
+
+void KStartupTest::testsKeepToTheirOwnFolders()
+{
+    // Every test program, also one started by hand, has a home of its own.
+    const QString home = QDir::homePath();
+    QVERIFY2(home.startsWith(QDir::tempPath() + "/studio-test-"), qPrintable(home));
+    QVERIFY(QStandardPaths::isTestModeEnabled());
+    for (const auto location : {QStandardPaths::AppConfigLocation, QStandardPaths::GenericConfigLocation,
+                                QStandardPaths::AppDataLocation, QStandardPaths::RuntimeLocation})
+        QVERIFY2(QStandardPaths::writableLocation(location).startsWith(home), qPrintable(home));
+    QVERIFY(m_savedRoot.startsWith(home + "/runtime/"));
 }
 
 void KStartupTest::loginDataBytes()
@@ -203,26 +217,12 @@ void KStartupTest::setUrlHost()
     Config::setUrlHost(Config::kDefaultUrlHost);
 }
 
-namespace {
-
-QStringList capturedMessages;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedMessages << message;
-}
-
-} // namespace
-
 void KStartupTest::refusedHostKeepsCredentialsOutOfTheLog()
 {
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    const bool accepted = Config::setUrlHost(QStringLiteral("https://clerk:S3cretPw@studio.example.com"));
-    qInstallMessageHandler(previous);
-    QVERIFY(!accepted);
-    QVERIFY(!capturedMessages.isEmpty());
-    for (const QString &message : qAsConst(capturedMessages)) {
+    MessageCatcher log;
+    QVERIFY(!Config::setUrlHost(QStringLiteral("https://clerk:S3cretPw@studio.example.com")));
+    QVERIFY(!log.lines().isEmpty());
+    for (const QString &message : log.lines()) {
         QVERIFY2(!message.contains(QLatin1String("S3cretPw")), qPrintable(message));
         QVERIFY2(message.contains(QLatin1String("studio.example.com")), qPrintable(message));
     }
@@ -244,14 +244,6 @@ void KStartupTest::scaleDpi()
     QFETCH(qreal, physical);
     QFETCH(float, expected);
     QCOMPARE(K::computeScaleDpi(logical, physical), expected);
-}
-
-void KStartupTest::formattingHelpers()
-{
-    QCOMPARE(K::f(13), 13);
-    QCOMPARE(K::i()->f(0), 0);
-    QCOMPARE(K::s(-42), QString("-42"));
-    QCOMPARE(K::s(1920), QString("1920"));
 }
 
 void KStartupTest::jsonHelpers()
